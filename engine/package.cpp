@@ -1,0 +1,94 @@
+// Walking the entry headers, and checking one entry's stream without writing.
+#include "engine/package.h"
+
+#include <memory>
+
+#include "util/errors.h"
+#include "util/inflate.h"
+
+namespace vondrel {
+
+namespace {
+std::string Ordinal(int32_t index) { return "entry " + std::to_string(index); }
+
+// Counts inflated bytes and throws them away.
+class CountingSink : public TSink {
+ public:
+  uint64_t bytes = 0;
+  void Write(const void*, size_t n) override { bytes += n; }
+};
+}  // namespace
+
+bool ReadInt32At(const os::InputFile& file, int64_t pos, int32_t& value) {
+  uint8_t b[4];
+  if (pos < 0 || file.ReadAt(pos, b, 4) != 4) return false;
+  value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  return true;
+}
+
+std::vector<TEntryInfo> ScanEntries(const os::InputFile& file, int64_t firstEntry, int64_t blockEnd,
+                                    int32_t count) {
+  std::vector<TEntryInfo> entries;
+  const int64_t size = file.Size();
+  if (blockEnd > size) blockEnd = size;
+  int64_t pos = firstEntry;
+  for (int32_t i = 1; i <= count; ++i) {
+    TEntryInfo e;
+    e.index = i;
+    int32_t c = 0, l = 0;
+    if (pos + 8 > blockEnd || !ReadInt32At(file, pos, c) || !ReadInt32At(file, pos + 4, l))
+      throw EBadPackage("Damaged package: " + Ordinal(i) + " of " + std::to_string(count) +
+                        " lies past the end of the entries");
+    if (l < 0) throw EBadPackage("Damaged package: " + Ordinal(i) + " has a negative name length");
+    if (c <= 0) throw EBadPackage("Damaged package: " + Ordinal(i) + " has no compressed data");
+    const int64_t end = pos + 8 + static_cast<int64_t>(l) + c;
+    if (end > blockEnd)
+      throw EBadPackage("Damaged package: " + Ordinal(i) + " reaches past the end of the entries");
+    std::string name(static_cast<size_t>(l), '\0');
+    if (file.ReadAt(pos + 8, &name[0], name.size()) != name.size()) throw EReadError();
+    const size_t nul = name.find('\0');
+    if (nul != std::string::npos) name.resize(nul);
+    e.name = std::move(name);
+    e.dataOffset = pos + 8 + l;
+    e.compressed = c;
+    entries.push_back(std::move(e));
+    pos = end;
+  }
+  return entries;
+}
+
+TVerifyResult VerifyEntry(const os::InputFile& file, const TEntryInfo& entry) {
+  TVerifyResult result;
+  TInflater inflater;
+  CountingSink sink;
+  std::unique_ptr<uint8_t[]> buf(new uint8_t[1 << 20]);
+  int64_t left = entry.compressed, pos = entry.dataOffset;
+  size_t unused = 0;
+  try {
+    while (left > 0) {
+      const size_t want = static_cast<size_t>(left < (1 << 20) ? left : (1 << 20));
+      const size_t got = file.ReadAt(pos, buf.get(), want);
+      if (got == 0) break;
+      const size_t used = inflater.Feed(buf.get(), got, sink);
+      if (inflater.Finished()) unused += got - used;
+      pos += static_cast<int64_t>(got);
+      left -= static_cast<int64_t>(got);
+    }
+  } catch (const EZlibError&) {
+    result.size = sink.bytes;
+    result.problem = "damaged data (the stream is invalid or its Adler-32 does not match)";
+    return result;
+  }
+  result.size = sink.bytes;
+  if (left > 0)
+    result.problem = "the package ends inside this entry";
+  else if (!inflater.Finished())
+    result.problem = "truncated stream (it ends before its Adler-32)";
+  else if (unused > 0)
+    result.problem = std::to_string(unused) + " stray bytes after the end of the stream";
+  result.ok = result.problem.empty();
+  return result;
+}
+
+}  // namespace vondrel

@@ -1,0 +1,26 @@
+# Sourced: a private Wine prefix under build/ and a virtual display for the
+# window tests. Call wine_env_start, then wine_env_stop when done.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX=$here/build/wine
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+wine_env_start() {
+  mkdir -p "$here/build"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    LC_ALL=zh_CN.UTF-8 wineboot -i >/dev/null 2>&1 || true
+  fi
+  # A display of our own, unless one is already set and reachable.
+  if [ -z "${VONDREL_KEEP_DISPLAY:-}" ]; then
+    local n=77
+    while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=:$n
+    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  fi
+}
+wine_env_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=
+}
