@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/messages.h"
+#include "engine/prefetch.h"
 #include "util/errors.h"
 #include "util/folders.h"
 #include "util/inflate.h"
@@ -37,6 +38,10 @@ class FileSink : public TSink {
 };
 
 constexpr size_t kReadChunk = 256 * 1024;
+// Entries up to this size are inflated ahead on a second thread; larger ones
+// stream through a fixed buffer, so memory stays bounded whatever the entry.
+constexpr size_t kMaxPrefetchedEntry = 4 << 20;
+constexpr size_t kPrefetchBudget = 16 << 20;
 }  // namespace
 
 TExtractor::TExtractor(os::MessageBoxes* boxes) : TExtractor(os::OwnPath(), boxes) {}
@@ -131,23 +136,29 @@ bool TExtractor::ExtractAll() {
     if (!why.empty())
       throw EBadPackage("Unsafe file name in package: " + entries[i].name + " (" + why + ")");
   }
+  TEntryPrefetcher prefetcher(*FStream, entries, kMaxPrefetchedEntry, kPrefetchBudget);
   for (size_t i = 0; i < entries.size(); ++i) {
-    ExtractEntry(entries[i], relatives[i]);
+    TPrefetched item = prefetcher.Next();
+    ExtractEntry(entries[i], relatives[i], item);
     if (FStop) break;
   }
   return true;
 }
 
-void TExtractor::ExtractEntry(const TEntryInfo& entry, const std::string& relative) {
-  const std::string target = FDestDir + os::kPathSep + FMapName(relative);
-  // The folder comes first: the entry is inflated straight into a new file there.
-  const std::string folder = FolderPart(target);
-  if (!DirExists(folder)) ForceDirs(folder);
+namespace {
+uint64_t WriteContent(os::OutputFile& out, TBuffer& content) {
+  const uint64_t size = content.size;
+  if (size) out.Write(content.bytes.get(), content.size);
+  content = TBuffer();  // released before the questions of this entry
+  return size;
+}
+}  // namespace
 
-  os::OutputFile out(target);
+// Inflates an entry too large to hold whole straight into its file.
+uint64_t TExtractor::StreamEntry(const TEntryInfo& entry, os::OutputFile& out) {
   FileSink sink(out);
   TInflater inflater;
-  thread_local std::unique_ptr<uint8_t[]> buf(new uint8_t[kReadChunk]);
+  std::unique_ptr<uint8_t[]> buf(new uint8_t[kReadChunk]);
   int64_t left = entry.compressed, pos = entry.dataOffset;
   while (left > 0 && !inflater.Finished()) {
     const size_t want = static_cast<size_t>(left < static_cast<int64_t>(kReadChunk) ? left : kReadChunk);
@@ -156,6 +167,18 @@ void TExtractor::ExtractEntry(const TEntryInfo& entry, const std::string& relati
     pos += static_cast<int64_t>(want);
     left -= static_cast<int64_t>(want);
   }
+  return inflater.TotalOut();
+}
+
+void TExtractor::ExtractEntry(const TEntryInfo& entry, const std::string& relative, TPrefetched& item) {
+  const std::string target = FDestDir + os::kPathSep + FMapName(relative);
+  // The folder comes first: the entry is inflated straight into a new file there.
+  const std::string folder = FolderPart(target);
+  if (!DirExists(folder)) ForceDirs(folder);
+
+  os::OutputFile out(target);
+  if (item.error) std::rethrow_exception(item.error);
+  const uint64_t size = item.inMemory ? WriteContent(out, item.content) : StreamEntry(entry, out);
 
   if (FOnProgress) FOnProgress(FileNamePart(entry.name), entry.index);
 
@@ -173,7 +196,7 @@ void TExtractor::ExtractEntry(const TEntryInfo& entry, const std::string& relati
     TEntryOutcome o;
     o.index = entry.index;
     o.target = target;
-    o.size = inflater.TotalOut();
+    o.size = size;
     o.compressed = entry.compressed;
     o.written = write;
     FOnEntryDone(o);

@@ -71,7 +71,8 @@ class TExtractor {
   void LoadTail();
   std::string ReadFolderText();
   int32_t ReadEntryCount();
-  void ExtractEntry(const TEntryInfo& entry, const std::string& relative);
+  void ExtractEntry(const TEntryInfo& entry, const std::string& relative, struct TPrefetched& item);
+  uint64_t StreamEntry(const TEntryInfo& entry, os::OutputFile& out);
 };
 
 }  // namespace vondrel

@@ -230,3 +230,27 @@ TEST(Run, TargetsThatCannotBeReplacedRaiseCannotCreate) {
     EXPECT_EQ(r.Tree().size(), 3u);
   }
 }
+
+TEST(Run, ManyAndLargeEntriesComeOutInOrderWithinBoundedMemory) {
+  // More than the read-ahead may hold, with entries too large to hold whole
+  // in between (one of them damaged at its end).
+  Package p;
+  p.folderText = "C:\\d;" + kBase;
+  std::vector<std::string> contents;
+  for (int i = 0; i < 24; ++i) {
+    std::string c((i % 6 == 3) ? (6 << 20) + i : (1 << 20) + i, static_cast<char>('a' + i));
+    for (size_t k = 0; k < c.size(); k += 4093) c[k] = static_cast<char>(k * 7 + i);
+    p.entries.push_back({kBase + "\\f" + std::to_string(i), testkit::Compress(c, 1), {}, {}});
+    contents.push_back(std::move(c));
+  }
+  p.entries[15].stream.back() ^= 1;  // a large one: its Adler-32 fails
+  PackageRun r(p);
+  EXPECT_THROW(r.e->Execute(), EZlibError);
+  ASSERT_EQ(r.progress.size(), 15u);
+  for (int i = 0; i < 15; ++i) {
+    EXPECT_EQ(r.progress[i].second, i + 1);
+    EXPECT_TRUE(testkit::ReadFile(r.Out("f" + std::to_string(i))) == contents[i]) << i;
+  }
+  EXPECT_FALSE(testkit::PathExists(r.Out("f15")));
+  EXPECT_EQ(r.Tree().size(), 17u) << "a temporary file was left behind";
+}

@@ -73,11 +73,12 @@ TEST(Folders, ForceDirsSplitsTheSameBytesOnASingleByteCodePage) {
   CodePageScope cp(1252);
   // Here 0x5C is a separator: the trailing one is removed and X\x95 is made.
   ForceDirs(t.Path() + "\\X\x95\x5C");
+#ifdef _WIN32
+  // Windows names still go through the system's code page 936, where a lone
+  // 0x95 is no character: only the decision can be seen, no folder X\x95\x5C.
   EXPECT_FALSE(DirExists(t.Path() + "\\X\x95\x5C"));
-#ifndef _WIN32
-  // (Windows names still go through the system's code page 936, where a lone
-  // 0x95 is no character, so only the decision can be seen there.)
-  EXPECT_TRUE(DirExists(t.Path() + "\\X\x95"));
+#else
+  EXPECT_EQ(testkit::ListTree(t.Path()), std::vector<std::string>{"X\x95/"});
 #endif
 }
 
