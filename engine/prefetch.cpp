@@ -8,25 +8,24 @@ namespace vondrel {
 
 TEntryPrefetcher::TEntryPrefetcher(const os::InputFile& file, const std::vector<TEntryInfo>& entries,
                                    size_t maxEntry, size_t budget)
-    : file_(file), entries_(entries), maxEntry_(maxEntry), budget_(budget), worker_([this] { Work(); }) {}
+    : file_(file), entries_(entries), maxEntry_(maxEntry), budget_(budget), worker_(new os::Thread(Run, this)) {}
 
 TEntryPrefetcher::~TEntryPrefetcher() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    os::Locked lock(monitor_);
     stop_ = true;
+    monitor_.NotifyAll();
   }
-  changed_.notify_all();
-  worker_.join();
+  worker_.reset();  // waits for the worker to end
 }
 
 TPrefetched TEntryPrefetcher::Next() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !ready_.empty(); });
+  os::Locked lock(monitor_);
+  while (ready_.empty()) monitor_.Wait();
   TPrefetched item = std::move(ready_.front());
   ready_.pop_front();
   waiting_ -= item.content.size;
-  lock.unlock();
-  changed_.notify_all();
+  monitor_.NotifyAll();
   return item;
 }
 
@@ -56,14 +55,13 @@ void TEntryPrefetcher::Work() {
         item.error = std::current_exception();
       }
     }
-    std::unique_lock<std::mutex> lock(mutex_);
+    os::Locked lock(monitor_);
     // Hold at most the budget, but always let one entry through.
-    changed_.wait(lock, [&] { return stop_ || waiting_ == 0 || waiting_ + item.content.size <= budget_; });
+    while (!stop_ && waiting_ != 0 && waiting_ + item.content.size > budget_) monitor_.Wait();
     if (stop_) return;
     waiting_ += item.content.size;
     ready_.push_back(std::move(item));
-    lock.unlock();
-    changed_.notify_all();
+    monitor_.NotifyAll();
   }
 }
 

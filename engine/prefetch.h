@@ -3,15 +3,14 @@
 // package order; what the caller does with them (progress events, questions,
 // saving) keeps its order on the caller's thread.
 #pragma once
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "engine/package.h"
+#include "os/thread.h"
 #include "util/inflate_buffer.h"
 
 namespace vondrel {
@@ -36,17 +35,17 @@ class TEntryPrefetcher {
   TPrefetched Next();
 
  private:
+  static void Run(void* self) { static_cast<TEntryPrefetcher*>(self)->Work(); }
   void Work();
 
   const os::InputFile& file_;
   const std::vector<TEntryInfo>& entries_;
   const size_t maxEntry_, budget_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  os::Monitor monitor_;  // guards ready_, waiting_ and stop_
   std::deque<TPrefetched> ready_;
   size_t waiting_ = 0;  // bytes held in ready_
   bool stop_ = false;
-  std::thread worker_;
+  std::unique_ptr<os::Thread> worker_;  // last: it starts once the rest is set up
 };
 
 }  // namespace vondrel

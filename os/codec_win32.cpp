@@ -6,12 +6,13 @@
 #include <string>
 
 #include "os/codec.h"
+#include "util/wide_string.h"
 
 namespace os {
 
 namespace {
 
-bool ToWide(const std::string& in, unsigned codePage, std::wstring& out) {
+bool ToWide(const std::string& in, unsigned codePage, vondrel::WString& out) {
   out.clear();
   if (in.empty()) return true;
   const int len = static_cast<int>(in.size());
@@ -27,7 +28,7 @@ bool ToWide(const std::string& in, unsigned codePage, std::wstring& out) {
   return MultiByteToWideChar(codePage, flags, in.data(), len, &out[0], n) == n;
 }
 
-bool FromWide(const std::wstring& in, unsigned codePage, std::string& out) {
+bool FromWide(const vondrel::WString& in, unsigned codePage, std::string& out) {
   out.clear();
   if (in.empty()) return true;
   const int len = static_cast<int>(in.size());
@@ -51,7 +52,7 @@ bool FromWide(const std::wstring& in, unsigned codePage, std::string& out) {
 
 bool DecodeToUtf8(const std::string& bytes, unsigned codePage, std::string& out) {
   if (!IsValidCodePage(codePage)) return false;
-  std::wstring wide;
+  vondrel::WString wide;
   if (!ToWide(bytes, codePage, wide)) return false;
   // The bytes must come back unchanged, or the decoding was not exact.
   std::string back;
@@ -61,9 +62,9 @@ bool DecodeToUtf8(const std::string& bytes, unsigned codePage, std::string& out)
 
 bool EncodeFromUtf8(const std::string& utf8, unsigned codePage, std::string& out) {
   if (!IsValidCodePage(codePage)) return false;
-  std::wstring wide;
+  vondrel::WString wide;
   if (!ToWide(utf8, CP_UTF8, wide) || !FromWide(wide, codePage, out)) return false;
-  std::wstring back;
+  vondrel::WString back;
   return ToWide(out, codePage, back) && back == wide;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "os/console.h"
+#include "util/wide_string.h"
 
 namespace os {
 
@@ -17,15 +18,15 @@ bool IsConsole(HANDLE h) {
   return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode) != FALSE;
 }
 
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
+vondrel::WString Widen(const std::string& utf8) {
+  if (utf8.empty()) return vondrel::WString();
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  vondrel::WString w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
   if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], n);
   return w;
 }
 
-std::string Narrow(const std::wstring& w) {
+std::string Narrow(const vondrel::WString& w) {
   if (w.empty()) return std::string();
   const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
   std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
@@ -49,7 +50,7 @@ bool WriteText(TStdStream stream, const std::string& utf8) {
   HANDLE h = Handle(stream);
   if (h == INVALID_HANDLE_VALUE || h == nullptr) return false;
   if (IsConsole(h)) {
-    const std::wstring w = Widen(utf8);
+    const vondrel::WString w = Widen(utf8);
     size_t done = 0;
     while (done < w.size()) {
       DWORD wrote = 0;
@@ -76,7 +77,7 @@ bool ReadLine(std::string& utf8) {
   HANDLE h = Handle(TStdStream::In);
   if (h == INVALID_HANDLE_VALUE || h == nullptr) return false;
   if (IsConsole(h)) {
-    std::wstring line;
+    vondrel::WString line;
     for (;;) {
       wchar_t c;
       DWORD got = 0;

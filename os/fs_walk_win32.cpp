@@ -5,21 +5,22 @@
 
 #include "os/fs_walk.h"
 #include "util/errors.h"
+#include "util/wide_string.h"
 
 namespace os {
 
 namespace {
 
-std::wstring Widen(const std::string& s) {
-  if (s.empty()) return std::wstring();
+vondrel::WString Widen(const std::string& s) {
+  if (s.empty()) return vondrel::WString();
   const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  vondrel::WString w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
   if (n > 0) MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
   return w;
 }
 
 // False when the name has no exact form in the ANSI code page.
-bool Narrow(const std::wstring& w, std::string& out) {
+bool Narrow(const vondrel::WString& w, std::string& out) {
   out.clear();
   if (w.empty()) return true;
   BOOL usedDefault = FALSE;
@@ -32,10 +33,10 @@ bool Narrow(const std::wstring& w, std::string& out) {
   return !usedDefault;
 }
 
-std::wstring FullPath(const std::wstring& w) {
+vondrel::WString FullPath(const vondrel::WString& w) {
   const DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
   if (n == 0) return w;
-  std::wstring full(n, L'\0');
+  vondrel::WString full(n, L'\0');
   const DWORD m = GetFullPathNameW(w.c_str(), n, &full[0], nullptr);
   if (m == 0 || m >= n) return w;
   full.resize(m);
@@ -43,7 +44,7 @@ std::wstring FullPath(const std::wstring& w) {
 }
 
 // The long-path form, so deep trees walk as well as shallow ones.
-std::wstring LongForm(const std::wstring& full) {
+vondrel::WString LongForm(const vondrel::WString& full) {
   if (full.rfind(L"\\\\?\\", 0) == 0) return full;
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
@@ -60,20 +61,22 @@ vondrel::EError CannotRead(const std::string& folder) {
   return vondrel::EError("Cannot read folder " + folder);
 }
 
-void Walk(const std::wstring& wroot, const std::string& root, const std::wstring& wrel,
+void Walk(const vondrel::WString& wroot, const std::string& root, const vondrel::WString& wrel,
           const std::string& relative, std::vector<TTreeItem>& out) {
-  const std::wstring wfolder = wrel.empty() ? wroot : wroot + (wroot.back() == L'\\' ? L"" : L"\\") + wrel;
-  const std::string folder = relative.empty() ? root : root + "\\" + relative;
+  const vondrel::WString wfolder = wrel.empty() ? wroot : wroot + (wroot.back() == L'\\' ? L"" : L"\\") + wrel;
+  std::string folder = relative.empty() ? root : root + "\\" + relative;
+  for (auto& c : folder)
+    if (c == '/') c = '\\';
   WIN32_FIND_DATAW fd;
-  const std::wstring pattern = wfolder + (wfolder.back() == L'\\' ? L"*" : L"\\*");
+  const vondrel::WString pattern = wfolder + (wfolder.back() == L'\\' ? L"*" : L"\\*");
   FindCloser find{FindFirstFileW(pattern.c_str(), &fd)};
   if (find.h == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return;  // nothing at all, not even "."
     throw CannotRead(folder);
   }
-  std::vector<std::pair<std::wstring, std::string>> subfolders;
+  std::vector<std::pair<vondrel::WString, std::string>> subfolders;
   do {
-    const std::wstring wname = fd.cFileName;
+    const vondrel::WString wname = fd.cFileName;
     if (wname == L"." || wname == L"..") continue;
     TTreeItem item;
     std::string name;
@@ -99,8 +102,7 @@ void Walk(const std::wstring& wroot, const std::string& root, const std::wstring
       item.note = "a link to a folder (not followed)";
     } else if (isDir) {
       item.kind = TTreeKind::Folder;
-      subfolders.emplace_back(wrel.empty() ? wname : wrel + L"\\" + wname,
-                              relative.empty() ? name : relative + "\\" + name);
+      subfolders.emplace_back(wrel.empty() ? wname : wrel + L"\\" + wname, item.relative);
     } else {
       item.size = (static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
     }
@@ -115,14 +117,14 @@ void Walk(const std::wstring& wroot, const std::string& root, const std::wstring
 }  // namespace
 
 std::vector<TTreeItem> WalkTree(const std::string& root) {
-  const std::wstring wroot = LongForm(FullPath(Widen(root)));
+  const vondrel::WString wroot = LongForm(FullPath(Widen(root)));
   const DWORD attrs = root.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wroot.c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_DIRECTORY))
     throw CannotRead(root);
   std::vector<TTreeItem> out;
-  std::wstring trimmed = wroot;
+  vondrel::WString trimmed = wroot;
   while (trimmed.size() > 7 && trimmed.back() == L'\\') trimmed.pop_back();
-  Walk(trimmed, root, std::wstring(), std::string(), out);
+  Walk(trimmed, root, vondrel::WString(), std::string(), out);
   return out;
 }
 

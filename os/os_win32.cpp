@@ -9,6 +9,7 @@
 #include "os/os.h"
 #include "os/os_shared.h"
 #include "util/errors.h"
+#include "util/wide_string.h"
 
 namespace os {
 
@@ -17,23 +18,23 @@ const char kPathSep = '\\';
 namespace {
 unsigned g_codePageOverride = 0;
 
-std::wstring Widen(const std::string& s) {
-  if (s.empty()) return std::wstring();
+vondrel::WString Widen(const std::string& s) {
+  if (s.empty()) return vondrel::WString();
   int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
+  vondrel::WString w(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
   return w;
 }
 
 // Folders are limited to MAX_PATH - 12 characters without the prefix.
-std::wstring WinPath(const std::string& path) {
-  std::wstring w = Widen(path);
+vondrel::WString WinPath(const std::string& path) {
+  vondrel::WString w = Widen(path);
   if (w.size() < MAX_PATH - 12 || w.rfind(L"\\\\?\\", 0) == 0) return w;
   for (auto& c : w)
     if (c == L'/') c = L'\\';
   DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
   if (n == 0) return w;
-  std::wstring full(n, L'\0');
+  vondrel::WString full(n, L'\0');
   n = GetFullPathNameW(w.c_str(), n, &full[0], nullptr);
   full.resize(n);
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);

@@ -1,13 +1,20 @@
 // The errors of this program. Each carries the text the user is shown; the
 // window's error report and the command-line tool print what() as it is.
 #pragma once
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace vondrel {
 
-struct EError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// Holds its text in a plain std::string: std::runtime_error would bring a
+// second string implementation into the small Windows program.
+class EError : public std::exception {
+ public:
+  explicit EError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 // The program's (or a package's) own file cannot be opened.
 struct EOpenError : EError {

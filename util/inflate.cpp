@@ -35,18 +35,19 @@ void TInflater::Reset() {
 size_t TInflater::Feed(const uint8_t* in, size_t n, TSink& sink) {
   if (finished_ || n == 0) return 0;
   // One output chunk per inflater, reused for every call.
-  thread_local std::unique_ptr<uint8_t[]> out(new uint8_t[kOutChunk]);
+  if (!out_) out_.reset(new uint8_t[kOutChunk]);
+  uint8_t* const out = out_.get();
   z_->next_in = const_cast<Bytef*>(in);
   z_->avail_in = static_cast<uInt>(n);
   for (;;) {
-    z_->next_out = out.get();
+    z_->next_out = out;
     z_->avail_out = static_cast<uInt>(kOutChunk);
     const int r = inflate(z_, Z_NO_FLUSH);
     const size_t produced = kOutChunk - z_->avail_out;
     if (r == Z_MEM_ERROR) throw EOutOfMemory();
     if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) throw EZlibError();
     if (produced) {
-      sink.Write(out.get(), produced);
+      sink.Write(out, produced);
       total_ += produced;
     }
     if (r == Z_STREAM_END) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include "util/streams.h"
 
 struct z_stream_s;
@@ -29,6 +30,7 @@ class TInflater {
 
  private:
   z_stream_s* z_;
+  std::unique_ptr<uint8_t[]> out_;
   bool finished_ = false;
   uint64_t total_ = 0;  // zlib's own count is 32-bit on some systems
 };

@@ -9,11 +9,10 @@ namespace vondrel {
 
 void TMemoryStream::Write(const void* data, size_t n) {
   if (n == 0) return;
+  if (n > bytes_.max_size() - pos_) throw EStreamOutOfMemory();
   try {
     if (pos_ + n > bytes_.size()) bytes_.resize(pos_ + n);
   } catch (const std::bad_alloc&) {
-    throw EStreamOutOfMemory();
-  } catch (const std::length_error&) {
     throw EStreamOutOfMemory();
   }
   std::memcpy(bytes_.data() + pos_, data, n);
