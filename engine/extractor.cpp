@@ -83,6 +83,7 @@ std::string TExtractor::ReadFolderText() {
   FTextLen = n;
   const int64_t start = size - 8 - n;
   if (start < 0) return std::string();  // a length larger than the file: nothing to read
+  if (n > kMaxTextBytes) return std::string();  // never a real folder text; runs refuse it
   std::string text(static_cast<size_t>(n), '\0');
   text.resize(FStream->ReadAt(start, &text[0], text.size()));
   const size_t nul = text.find('\0');
@@ -113,6 +114,8 @@ std::vector<TEntryInfo> TExtractor::Entries() const {
     throw EBadPackage("Damaged package: the folder text lies outside the file");
   if (static_cast<int64_t>(FTextLen) + b + 12 > 0x7FFFFFFF)
     throw EBadPackage("Damaged package: its entries claim more than 2 GiB");
+  if (FTextLen > kMaxTextBytes)
+    throw EBadPackage("Damaged package: the folder text claims " + std::to_string(FTextLen) + " bytes");
   if (b < 4 || !ReadInt32At(*FStream, bPos - b, k))
     throw EBadPackage("Damaged package: the entry block lies outside the file");
   if (k <= 0) return {};
@@ -146,8 +149,9 @@ bool TExtractor::ExtractAll() {
 }
 
 namespace {
-uint64_t WriteContent(os::OutputFile& out, TBuffer& content) {
+uint64_t WriteContent(os::OutputFile& out, TBuffer& content, bool& complete) {
   const uint64_t size = content.size;
+  complete = content.complete;
   if (size) out.Write(content.bytes.get(), content.size);
   content = TBuffer();  // released before the questions of this entry
   return size;
@@ -155,7 +159,7 @@ uint64_t WriteContent(os::OutputFile& out, TBuffer& content) {
 }  // namespace
 
 // Inflates an entry too large to hold whole straight into its file.
-uint64_t TExtractor::StreamEntry(const TEntryInfo& entry, os::OutputFile& out) {
+uint64_t TExtractor::StreamEntry(const TEntryInfo& entry, os::OutputFile& out, bool& complete) {
   FileSink sink(out);
   TInflater inflater;
   std::unique_ptr<uint8_t[]> buf(new uint8_t[kReadChunk]);
@@ -167,6 +171,7 @@ uint64_t TExtractor::StreamEntry(const TEntryInfo& entry, os::OutputFile& out) {
     pos += static_cast<int64_t>(want);
     left -= static_cast<int64_t>(want);
   }
+  complete = inflater.Finished();
   return inflater.TotalOut();
 }
 
@@ -178,7 +183,12 @@ void TExtractor::ExtractEntry(const TEntryInfo& entry, const std::string& relati
 
   os::OutputFile out(target);
   if (item.error) std::rethrow_exception(item.error);
-  const uint64_t size = item.inMemory ? WriteContent(out, item.content) : StreamEntry(entry, out);
+  bool complete = false;
+  const uint64_t size = item.inMemory ? WriteContent(out, item.content, complete) : StreamEntry(entry, out, complete);
+  // A stream cut short would be saved as a shortened file and reported as
+  // done; the run refuses it instead, and the temporary file goes.
+  if (!complete)
+    throw EBadPackage("Damaged package: entry " + std::to_string(entry.index) + " is cut short: " + entry.name);
 
   if (FOnProgress) FOnProgress(FileNamePart(entry.name), entry.index);
 

@@ -72,7 +72,7 @@ class TExtractor {
   std::string ReadFolderText();
   int32_t ReadEntryCount();
   void ExtractEntry(const TEntryInfo& entry, const std::string& relative, struct TPrefetched& item);
-  uint64_t StreamEntry(const TEntryInfo& entry, os::OutputFile& out);
+  uint64_t StreamEntry(const TEntryInfo& entry, os::OutputFile& out, bool& complete);
 };
 
 }  // namespace vondrel

@@ -4,16 +4,28 @@
 #include <cctype>
 
 #include "engine/package.h"
+#include "os/codec.h"
 
 namespace vondrel {
 
 namespace {
+// Windows takes a name for a device when its stem (up to the first dot, less
+// trailing spaces) is one, in any folder: "nul .txt" is NUL.
 bool IsDeviceName(const std::string& part) {
   std::string stem = part.substr(0, part.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
   for (auto& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
-  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-         stem[3] >= '1' && stem[3] <= '9';
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
+      stem == "CONOUT$")
+    return true;
+  if (stem.size() < 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0)) return false;
+  const std::string number = stem.substr(3);
+  if (number.size() == 1 && number[0] >= '1' && number[0] <= '9') return true;
+  // COM1 to COM3 and LPT1 to LPT3 also answer to superscript digits, which
+  // some code pages have (1252: B9 B2 B3).
+  std::string utf8;
+  return os::DecodeToUtf8(number, os::CodePage(), utf8) &&
+         (utf8 == "\xC2\xB9" || utf8 == "\xC2\xB2" || utf8 == "\xC2\xB3");
 }
 
 std::string CheckPart(const std::string& part) {

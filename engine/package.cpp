@@ -45,6 +45,8 @@ std::vector<TEntryInfo> ScanEntries(const os::InputFile& file, int64_t firstEntr
     const int64_t end = pos + 8 + static_cast<int64_t>(l) + c;
     if (end > blockEnd)
       throw EBadPackage("Damaged package: " + Ordinal(i) + " reaches past the end of the entries");
+    if (l > kMaxTextBytes)
+      throw EBadPackage("Damaged package: " + Ordinal(i) + " claims a name of " + std::to_string(l) + " bytes");
     std::string name(static_cast<size_t>(l), '\0');
     if (file.ReadAt(pos + 8, &name[0], name.size()) != name.size()) throw EReadError();
     const size_t nul = name.find('\0');

@@ -36,6 +36,11 @@ namespace vondrel {
 
 constexpr uint32_t kPackageSignature = 0x509A2495u;
 
+// The longest folder text or stored name read: no path on any system is longer
+// (Windows: 32767 UTF-16 units, at most two ANSI bytes each). Longer claims are
+// refused before anything is allocated for them.
+constexpr int32_t kMaxTextBytes = 128 * 1024;
+
 // One entry as found by walking the entry headers.
 struct TEntryInfo {
   int32_t index = 0;         // 1-based ordinal
@@ -49,8 +54,9 @@ bool ReadInt32At(const os::InputFile& file, int64_t pos, int32_t& value);
 
 // Walks the headers of count entries starting at firstEntry, within the entry
 // block that ends at blockEnd. Reads names but no entry data. Throws
-// EBadPackage for a negative name length, a stream length of 0 or less, or an
-// entry reaching past the entry block or the file.
+// EBadPackage for a negative name length, a stream length of 0 or less, an
+// entry reaching past the entry block or the file, or a name longer than
+// kMaxTextBytes.
 std::vector<TEntryInfo> ScanEntries(const os::InputFile& file, int64_t firstEntry, int64_t blockEnd,
                                     int32_t count);
 

@@ -50,6 +50,7 @@ bool InflateWithZlib(const uint8_t* in, size_t n, size_t maxOut, TBuffer& out) {
   } catch (const LimitedSink::TooLarge&) {
     return false;
   }
+  out.complete = inflater.Finished();
   return true;
 }
 }  // namespace
@@ -75,6 +76,7 @@ bool TBufferInflater::Inflate(const uint8_t* in, size_t n, size_t maxOut, TBuffe
         static_cast<libdeflate_decompressor*>(deflater_), in, n, out.bytes.get(), cap, &used, &produced);
     if (r == LIBDEFLATE_SUCCESS) {
       out.size = produced;
+      out.complete = true;
       return true;
     }
     if (r == LIBDEFLATE_INSUFFICIENT_SPACE && cap < maxOut) {

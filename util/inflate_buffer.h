@@ -11,6 +11,7 @@ namespace vondrel {
 struct TBuffer {
   std::unique_ptr<uint8_t[]> bytes;
   size_t size = 0;
+  bool complete = false;  // the stream ended with its Adler-32, not cut short
 };
 
 class TBufferInflater {

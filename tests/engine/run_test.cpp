@@ -177,16 +177,29 @@ TEST(Run, RejectedStreamInTheThirdEntryKeepsTheFirstTwoAndRaises) {
   EXPECT_EQ(r.Tree().size(), 8u) << "a temporary file was left behind";
 }
 
-TEST(Run, TruncatedStreamWritesWhatCouldBeInflated) {
-  Package p;
-  p.folderText = "C:\\d;" + kBase;
-  p.File(kBase, "t.txt", std::string(5000, 'a'));
-  std::string& s = p.entries[0].stream;
-  s.resize(s.size() - 4);  // the Adler-32 is missing
-  PackageRun r(p);
-  r.e->Execute();
-  EXPECT_EQ(testkit::ReadFile(r.Out("t.txt")), std::string(5000, 'a'));
-  EXPECT_EQ(r.Texts(), std::vector<std::string>{kMsgDone});
+TEST(Run, TruncatedStreamIsRefusedAndLosesNothing) {
+  // Cut short in the small (read-ahead) path and in the large (streamed) path.
+  for (size_t size : {size_t(5000), size_t(9) << 20}) {
+    Package p;
+    p.folderText = "C:\\d;" + kBase;
+    p.File(kBase, "first.txt", "ok").File(kBase, "t.txt", std::string(size, 'a'));
+    std::string& s = p.entries[1].stream;
+    s.resize(s.size() - 4);  // the Adler-32 is missing
+    PackageRun r(p);
+    os::CreateDir(r.t / "out");
+    testkit::WriteFile(r.Out("t.txt"), "precious");
+    r.e->FOverwrite = true;
+    try {
+      r.e->Execute();
+      ADD_FAILURE() << "no error";
+    } catch (const EBadPackage& e) {
+      EXPECT_EQ(std::string(e.what()), "Damaged package: entry 2 is cut short: " + kBase + "\\t.txt");
+    }
+    EXPECT_EQ(testkit::ReadFile(r.Out("t.txt")), "precious");
+    EXPECT_EQ(testkit::ReadFile(r.Out("first.txt")), "ok");
+    EXPECT_TRUE(r.Texts().empty());
+    EXPECT_EQ(r.Tree().size(), 4u) << "a temporary file was left behind";
+  }
 }
 
 TEST(Run, BytesAfterTheStreamAreIgnored) {
