@@ -6,10 +6,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 wine_env_start() {
   mkdir -p "$here/build"
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    LC_ALL=zh_CN.UTF-8 wineboot -i >/dev/null 2>&1 || true
-  fi
-  # A display of our own, unless one is already set and reachable.
+  # The display comes first: Wine's desktop process binds to the display it
+  # was started with and outlives the program that started it.
   if [ -z "${VONDREL_KEEP_DISPLAY:-}" ]; then
     local n=77
     while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
@@ -18,6 +16,12 @@ wine_env_start() {
     export DISPLAY=:$n
     for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
   fi
+  # Start from a fresh Wine server on this display, with the prefix ready.
+  wineserver -k >/dev/null 2>&1 || true
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    LC_ALL=zh_CN.UTF-8 wineboot -i >/dev/null 2>&1 || true
+  fi
+  wineserver -w >/dev/null 2>&1 || true
 }
 wine_env_stop() {
   wineserver -k >/dev/null 2>&1 || true
