@@ -10,9 +10,30 @@
 
 #include "os/os.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace testkit {
+
+namespace {
+// The path in the bytes the program itself uses: the ANSI code page on
+// Windows (the runtime's own narrow form is UTF-8 there), raw bytes elsewhere.
+std::string AnsiOf(const fs::path& p) {
+#ifdef _WIN32
+  const std::wstring w = p.wstring();
+  if (w.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), &out[0], n, nullptr, nullptr);
+  return out;
+#else
+  return p.generic_string();
+#endif
+}
+}  // namespace
 
 TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};
@@ -23,7 +44,7 @@ TempDir::TempDir() {
                          std::to_string(counter.fetch_add(1)));
     std::error_code ec;
     if (fs::create_directory(p, ec)) {
-      path_ = p.string();
+      path_ = AnsiOf(p.make_preferred());
       return;
     }
     if (ec) throw std::runtime_error("cannot create " + p.string());
@@ -61,11 +82,18 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 bool PathExists(const std::string& path) { return os::FileAttributes(path) != os::kInvalidAttributes; }
 
+
 std::vector<std::string> ListTree(const std::string& root) {
   std::vector<std::string> out;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+#ifdef _WIN32
+    std::string rel = AnsiOf(it->path().lexically_relative(root));
+    for (auto& c : rel)
+      if (c == '\\' && !os::IsTrailByte(rel, &c - &rel[0])) c = '/';
+#else
     std::string rel = it->path().lexically_relative(root).generic_string();
+#endif
     out.push_back(it->is_directory() ? rel + "/" : rel);
   }
   std::sort(out.begin(), out.end());
