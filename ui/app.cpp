@@ -12,6 +12,7 @@
 #include "util/errors.h"
 #include "util/folders.h"
 #include "util/wide_string.h"
+#include "ui/system_dlls.h"
 
 namespace vondrel::ui {
 
@@ -73,7 +74,8 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&icc);
+  if (!sys::Load()) throw EError("Cannot load the system's common controls");
+  sys::InitCommonControlsEx(&icc);
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
   icon_ = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));

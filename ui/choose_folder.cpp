@@ -7,15 +7,16 @@
 #include "ui/wide.h"
 #include "util/text.h"
 #include "util/wide_string.h"
+#include "ui/system_dlls.h"
 
 namespace vondrel::ui {
 
 namespace {
 
 struct ComScope {
-  HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  HRESULT hr = sys::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   ~ComScope() {
-    if (SUCCEEDED(hr)) CoUninitialize();
+    if (SUCCEEDED(hr)) sys::CoUninitialize();
   }
 };
 
@@ -30,9 +31,9 @@ bool ChooseFolder(HWND Owner, const std::string& Title, std::string& Folder) {
   bi.hwndOwner = Owner;
   bi.lpszTitle = title.c_str();
   bi.ulFlags = BIF_RETURNONLYFSDIRS;
-  if (PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&bi)) {
-    if (!SHGetPathFromIDListW(item, path)) path[0] = L'\0';
-    CoTaskMemFree(item);
+  if (PIDLIST_ABSOLUTE item = sys::SHBrowseForFolderW(&bi)) {
+    if (!sys::SHGetPathFromIDListW(item, path)) path[0] = L'\0';
+    sys::CoTaskMemFree(item);
   }
   std::string folder;
   if (!ToAnsi(path, folder)) return false;

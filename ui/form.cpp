@@ -11,6 +11,7 @@
 #include "ui/wide.h"
 #include "util/errors.h"
 #include "util/wide_string.h"
+#include "ui/system_dlls.h"
 
 namespace vondrel::ui {
 
@@ -86,7 +87,7 @@ LRESULT CALLBACK ControlKeyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
         break;
       case WM_SETFOCUS:
       case WM_KILLFOCUS: {
-        LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+        LRESULT r = sys::DefSubclassProc(hwnd, msg, wp, lp);
         form->UpdateDefaultLook();
         return r;
       }
@@ -97,14 +98,14 @@ LRESULT CALLBACK ControlKeyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
         }
         break;
       case WM_NCDESTROY:
-        RemoveWindowSubclass(hwnd, ControlKeyProc, kKeySubclassId);
+        sys::RemoveWindowSubclass(hwnd, ControlKeyProc, kKeySubclassId);
         break;
     }
   } catch (...) {
     Application->HandleException(std::current_exception());
     return 0;
   }
-  return DefSubclassProc(hwnd, msg, wp, lp);
+  return sys::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 TForm::~TForm() {
@@ -227,7 +228,7 @@ void TForm::BuildControl(size_t index) {
   bool focusable = d.kind == TControlKind::Button || d.kind == TControlKind::Edit ||
                    d.kind == TControlKind::CheckBox;
   if (focusable || (d.options & kLink))
-    SetWindowSubclass(h, ControlKeyProc, kKeySubclassId, reinterpret_cast<DWORD_PTR>(this));
+    sys::SetWindowSubclass(h, ControlKeyProc, kKeySubclassId, reinterpret_cast<DWORD_PTR>(this));
   if (d.bind) d.bind(control.get());
   controls_.push_back(std::move(control));
 }

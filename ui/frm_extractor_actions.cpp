@@ -11,6 +11,7 @@
 #include "util/folders.h"
 #include "util/text.h"
 #include "util/wide_string.h"
+#include "ui/system_dlls.h"
 
 namespace vondrel::ui {
 
@@ -34,7 +35,7 @@ void TfrmExtractor::btnAboutClick(TControl*) {
 
 void TfrmExtractor::Label2Click(TControl*) {
   // The shell opens the address with the user's handler; a failure is silent.
-  ShellExecuteW(nullptr, L"open", Label2->Caption().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  sys::ShellExecuteW(nullptr, L"open", Label2->Caption().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace vondrel::ui

@@ -235,10 +235,11 @@ TEST_F(Sfx, InitialStateFocusAndFrame) {
     EXPECT_TRUE(WaitUntil([&] { return sfx.Focus() == sfx.Control(id); })) << "tab to control " << id;
   }
   // A focused push button is the one Enter presses; it shows as the default.
-  sfx.Key(sfx.Focus(), WM_KEYDOWN, VK_TAB);  // cbOverWrite
-  sfx.Key(sfx.Focus(), WM_KEYDOWN, VK_TAB);  // btnUn
-  sfx.Key(sfx.Focus(), WM_KEYDOWN, VK_TAB);  // btnAbout
-  ASSERT_TRUE(WaitUntil([&] { return sfx.Focus() == sfx.Control(kBtnAbout); }));
+  // (Each Tab waits for the focus to move, so the next goes to the right control.)
+  for (int id : {kCbOverWrite, kBtnUn, kBtnAbout}) {
+    sfx.Key(sfx.Focus(), WM_KEYDOWN, VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return sfx.Focus() == sfx.Control(id); })) << "tab to control " << id;
+  }
   EXPECT_EQ(GetWindowLongW(sfx.Control(kBtnAbout), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
   EXPECT_EQ(GetWindowLongW(sfx.Control(kBtnUn), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
 
