@@ -127,7 +127,8 @@ def md_table(rows, ref, first):
     out = [f"| {first} | runs | wall s (median) | × | CPU s | × | peak RSS MiB | × |",
            "|---|---:|---:|---:|---:|---:|---:|---:|"]
     for s in rows:
-        cells = [f"`{s.name}`", str(len(s.samples))]
+        name = s.name if "(" in s.name else f"`{s.name}`"  # floors and candidates are no commands
+        cells = [name, str(len(s.samples))]
         for field, scale, _ in COLS:
             v = s.median(field) / scale
             cells += [f"{v:.2f}", f"{s.median(field) / ref.median(field):.2f}"]
@@ -146,7 +147,7 @@ def run_input(key, title, make, args, paths, report):
     print(f"\n== {title}: preparing ({uptime()})", flush=True)
     what = make(tree)
     files, size = inputs.tree_stats(tree)
-    print(f"   {what}: {files} files, {size / 1e6:.1f} MB", flush=True)
+    print(f"   {what}: {files} file{'s' if files != 1 else ''}, {size / 1e6:.1f} MB", flush=True)
 
     # Packing: the last run of each leaves the package and the zip that the
     # extraction rounds read.
@@ -197,7 +198,7 @@ def run_input(key, title, make, args, paths, report):
 
     ref = extractors[0]
     lines = [f"== {title}: {what}",
-             f"   {files} files, {size / 1e6:.1f} MB; package {pkg_size / MIB:.1f} MiB "
+             f"   {files} file{'s' if files != 1 else ''}, {size / 1e6:.1f} MB; package {pkg_size / MIB:.1f} MiB "
              f"({(pkg_size - stub_size) / MIB:.1f} MiB behind a {stub_size / 1024:.0f} KiB stub), "
              f"zip -9 {zip_size / MIB:.1f} MiB{candidate_sizes}; {load} after the runs",
              "   extraction (ratios to vondrel extract)", "   " + HEADER]
@@ -212,7 +213,7 @@ def run_input(key, title, make, args, paths, report):
         "stub_bytes": stub_size, "zip_bytes": zip_size, "load_after": load,
         "series": {n: [vars(x) for x in s.samples] for n, s in byname.items()},
     }
-    report["md"] += [f"**{title}** ({what}; {files} files, {size / 1e6:.0f} MB; "
+    report["md"] += [f"**{title}** ({what}; {files} file{'s' if files != 1 else ''}, {size / 1e6:.0f} MB; "
                      f"package {pkg_size / MIB:.1f} MiB, zip -9 {zip_size / MIB:.1f} MiB)", ""]
     report["md"] += md_table(extractors, ref, "extraction") + [""]
     report["md"] += md_table(packers, packers[0], "packing") + [""]

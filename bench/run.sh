@@ -41,5 +41,5 @@ if [ ! -f "$stub" ]; then
 fi
 
 cmd="bash bench/run.sh${pass[*]:+ ${pass[*]}}"
-exec python3 "$here/bench/bench.py" --work "$work" --vondrel "$vondrel" --floor "$floor" \
+exec python3 -B "$here/bench/bench.py" --work "$work" --vondrel "$vondrel" --floor "$floor" \
   --stub "$stub" --command "$cmd" "${pass[@]}"
