@@ -139,6 +139,7 @@ bool TExtractor::ExtractAll() {
     if (!why.empty())
       throw EBadPackage("Unsafe file name in package: " + entries[i].name + " (" + why + ")");
   }
+  lastFolder_.clear();
   TEntryPrefetcher prefetcher(*FStream, entries, kMaxPrefetchedEntry, kPrefetchBudget);
   for (size_t i = 0; i < entries.size(); ++i) {
     TPrefetched item = prefetcher.Next();
@@ -149,11 +150,13 @@ bool TExtractor::ExtractAll() {
 }
 
 namespace {
-uint64_t WriteContent(os::OutputFile& out, TBuffer& content, bool& complete) {
-  const uint64_t size = content.size;
-  complete = content.complete;
-  if (size) out.Write(content.bytes.get(), content.size);
-  content = TBuffer();  // released before the questions of this entry
+uint64_t WriteContent(os::OutputFile& out, TPrefetched& item, bool& complete) {
+  const uint64_t size = item.content.size;
+  complete = item.content.complete;
+  if (size) out.Write(item.content.bytes.get(), item.content.size);
+  // Handed back (or released) before the questions of this entry.
+  if (item.owner) item.owner->Recycle(std::move(item.content));
+  item.content = TBuffer();
   return size;
 }
 }  // namespace
@@ -179,12 +182,15 @@ void TExtractor::ExtractEntry(const TEntryInfo& entry, const std::string& relati
   const std::string target = FDestDir + os::kPathSep + FMapName(relative);
   // The folder comes first: the entry is inflated straight into a new file there.
   const std::string folder = FolderPart(target);
-  if (!DirExists(folder)) ForceDirs(folder);
+  if (folder != lastFolder_) {
+    if (!DirExists(folder)) ForceDirs(folder);
+    lastFolder_ = folder;
+  }
 
   os::OutputFile out(target);
   if (item.error) std::rethrow_exception(item.error);
   bool complete = false;
-  const uint64_t size = item.inMemory ? WriteContent(out, item.content, complete) : StreamEntry(entry, out, complete);
+  const uint64_t size = item.inMemory ? WriteContent(out, item, complete) : StreamEntry(entry, out, complete);
   // A stream cut short would be saved as a shortened file and reported as
   // done; the run refuses it instead, and the temporary file goes.
   if (!complete)

@@ -73,6 +73,7 @@ class TExtractor {
   int32_t ReadEntryCount();
   void ExtractEntry(const TEntryInfo& entry, const std::string& relative, struct TPrefetched& item);
   uint64_t StreamEntry(const TEntryInfo& entry, os::OutputFile& out, bool& complete);
+  std::string lastFolder_;  // the folder of the entry before, made or found
 };
 
 }  // namespace vondrel

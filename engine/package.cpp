@@ -1,6 +1,7 @@
 // Walking the entry headers, and checking one entry's stream without writing.
 #include "engine/package.h"
 
+#include <cstring>
 #include <memory>
 
 #include "util/errors.h"
@@ -27,17 +28,55 @@ bool ReadInt32At(const os::InputFile& file, int64_t pos, int32_t& value) {
   return true;
 }
 
+namespace {
+// Reads the entry headers through a window, so that small entries cost no
+// system call each.
+class THeaderReader {
+ public:
+  THeaderReader(const os::InputFile& file, int64_t end) : file_(file), end_(end) {}
+  // The n bytes at pos, or nullptr when they cannot be read.
+  const uint8_t* At(int64_t pos, size_t n) {
+    if (pos < start_ || pos + static_cast<int64_t>(n) > start_ + static_cast<int64_t>(len_)) {
+      if (n > sizeof buf_ || pos < 0 || pos >= end_) return nullptr;
+      start_ = pos;
+      const int64_t left = end_ - pos;
+      len_ = file_.ReadAt(pos, buf_, left < static_cast<int64_t>(sizeof buf_) ? static_cast<size_t>(left) : sizeof buf_);
+      if (len_ < n) return nullptr;
+    }
+    return buf_ + (pos - start_);
+  }
+
+ private:
+  const os::InputFile& file_;
+  int64_t end_;
+  int64_t start_ = 0;
+  size_t len_ = 0;
+  uint8_t buf_[16 * 1024];
+};
+
+int32_t Le32(const uint8_t* b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+}  // namespace
+
 std::vector<TEntryInfo> ScanEntries(const os::InputFile& file, int64_t firstEntry, int64_t blockEnd,
                                     int32_t count) {
   std::vector<TEntryInfo> entries;
   const int64_t size = file.Size();
   if (blockEnd > size) blockEnd = size;
+  std::unique_ptr<THeaderReader> reader(new THeaderReader(file, blockEnd));
   int64_t pos = firstEntry;
   for (int32_t i = 1; i <= count; ++i) {
     TEntryInfo e;
     e.index = i;
     int32_t c = 0, l = 0;
-    if (pos + 8 > blockEnd || !ReadInt32At(file, pos, c) || !ReadInt32At(file, pos + 4, l))
+    const uint8_t* head = pos + 8 > blockEnd ? nullptr : reader->At(pos, 8);
+    if (head) {
+      c = Le32(head);
+      l = Le32(head + 4);
+    }
+    if (!head)
       throw EBadPackage("Damaged package: " + Ordinal(i) + " of " + std::to_string(count) +
                         " lies past the end of the entries");
     if (l < 0) throw EBadPackage("Damaged package: " + Ordinal(i) + " has a negative name length");
@@ -48,7 +87,10 @@ std::vector<TEntryInfo> ScanEntries(const os::InputFile& file, int64_t firstEntr
     if (l > kMaxTextBytes)
       throw EBadPackage("Damaged package: " + Ordinal(i) + " claims a name of " + std::to_string(l) + " bytes");
     std::string name(static_cast<size_t>(l), '\0');
-    if (file.ReadAt(pos + 8, &name[0], name.size()) != name.size()) throw EReadError();
+    if (const uint8_t* bytes = reader->At(pos + 8, name.size()))
+      std::memcpy(&name[0], bytes, name.size());
+    else if (file.ReadAt(pos + 8, &name[0], name.size()) != name.size())
+      throw EReadError();
     const size_t nul = name.find('\0');
     if (nul != std::string::npos) name.resize(nul);
     e.name = std::move(name);

@@ -29,6 +29,7 @@ class LimitedSink : public TSink {
       if (out_.size) std::memcpy(bigger.get(), out_.bytes.get(), out_.size);
       out_.bytes = std::move(bigger);
       capacity_ = cap;
+      out_.capacity = cap;
     }
     std::memcpy(out_.bytes.get() + out_.size, data, n);
     out_.size += n;
@@ -43,6 +44,7 @@ class LimitedSink : public TSink {
 bool InflateWithZlib(const uint8_t* in, size_t n, size_t maxOut, TBuffer& out) {
   out.bytes.reset();
   out.size = 0;
+  out.capacity = 0;
   LimitedSink sink(out, maxOut);
   TInflater inflater;
   try {
@@ -65,22 +67,29 @@ TBufferInflater::~TBufferInflater() {
 }
 
 bool TBufferInflater::Inflate(const uint8_t* in, size_t n, size_t maxOut, TBuffer& out) {
-  // Start from a guess at the ratio and grow; the package stores no size.
-  size_t cap = n * 4 < 64 * 1024 ? 64 * 1024 : n * 4;
+  // Start from a guess at the ratio, or the whole buffer handed in when that
+  // is larger, and grow; the package stores no size.
+  size_t want = n * 4 < 64 * 1024 ? 64 * 1024 : n * 4;
+  if (out.bytes && out.capacity > want) want = out.capacity;
+  if (want > maxOut) want = maxOut;
   for (;;) {
-    if (cap > maxOut) cap = maxOut;
-    out.bytes.reset(new (std::nothrow) uint8_t[cap ? cap : 1]);
-    if (!out.bytes) throw EStreamOutOfMemory();
+    if (!out.bytes || out.capacity < want) {
+      out.bytes.reset();
+      out.capacity = 0;
+      out.bytes.reset(new (std::nothrow) uint8_t[want ? want : 1]);
+      if (!out.bytes) throw EStreamOutOfMemory();
+      out.capacity = want;
+    }
     size_t used = 0, produced = 0;
     const libdeflate_result r = libdeflate_zlib_decompress_ex(
-        static_cast<libdeflate_decompressor*>(deflater_), in, n, out.bytes.get(), cap, &used, &produced);
+        static_cast<libdeflate_decompressor*>(deflater_), in, n, out.bytes.get(), want, &used, &produced);
     if (r == LIBDEFLATE_SUCCESS) {
       out.size = produced;
       out.complete = true;
       return true;
     }
-    if (r == LIBDEFLATE_INSUFFICIENT_SPACE && cap < maxOut) {
-      cap *= 2;
+    if (r == LIBDEFLATE_INSUFFICIENT_SPACE && want < maxOut) {
+      want = want > maxOut / 2 ? maxOut : want * 2;
       continue;
     }
     if (r == LIBDEFLATE_INSUFFICIENT_SPACE) return false;

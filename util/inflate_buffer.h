@@ -12,6 +12,7 @@ struct TBuffer {
   std::unique_ptr<uint8_t[]> bytes;
   size_t size = 0;
   bool complete = false;  // the stream ended with its Adler-32, not cut short
+  size_t capacity = 0;    // bytes allocated; a buffer handed in again is reused
 };
 
 class TBufferInflater {
