@@ -18,13 +18,17 @@ class CountingSink : public TSink {
   uint64_t bytes = 0;
   void Write(const void*, size_t n) override { bytes += n; }
 };
+
+int32_t Le32(const uint8_t* b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
 }  // namespace
 
 bool ReadInt32At(const os::InputFile& file, int64_t pos, int32_t& value) {
   uint8_t b[4];
   if (pos < 0 || file.ReadAt(pos, b, 4) != 4) return false;
-  value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  value = Le32(b);
   return true;
 }
 
@@ -54,10 +58,6 @@ class THeaderReader {
   uint8_t buf_[16 * 1024];
 };
 
-int32_t Le32(const uint8_t* b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
 }  // namespace
 
 std::vector<TEntryInfo> ScanEntries(const os::InputFile& file, int64_t firstEntry, int64_t blockEnd,
